@@ -1,0 +1,74 @@
+#include "web/proxy_setting.h"
+
+#include <map>
+
+#include <gtest/gtest.h>
+
+using namespace zorvane;
+
+namespace {
+
+TEST(ProxySetting, ChoiceFollowsTheSettingThenTheEnvironment)
+{
+    using Environment = std::map<std::string, std::string>;
+    struct Case
+    {
+        std::string configured;
+        std::string url;
+        Environment environment;
+        std::string variable; // "" = not from the environment
+        std::optional<ProxySetting> proxy;
+    };
+    const Environment both = {{"https_proxy", "http://e:p@s.proxy.test:3128"},
+                              {"http_proxy", "socks5h://h.proxy.test"}};
+    const Case cases[] = {
+        {"http://u:p%40ss%3A@p.test:8080/", "https://s.test/", both, "",
+         ProxySetting{"http://p.test:8080", "u", "p@ss:"}},
+        {"SOCKS5://p.test:1080", "https://s.test/", {}, "", ProxySetting{"socks5://p.test:1080", "", ""}},
+        {"p.test:3128", "https://s.test/", {}, "", ProxySetting{"http://p.test:3128", "", ""}},
+        {"ftp://p.test:21", "https://s.test/", both, "", std::nullopt},
+        {"http://p.test:3128/path", "https://s.test/", both, "", std::nullopt},
+        {"http://p.test:1",
+         "https://s.test/",
+         {{"no_proxy", "*"}},
+         "",
+         ProxySetting{"http://p.test:1", "", ""}},
+        {"", "https://s.test/", both, "https_proxy", ProxySetting{"http://s.proxy.test:3128", "e", "p"}},
+        {"", "http://s.test/", both, "http_proxy", ProxySetting{"socks5h://h.proxy.test", "", ""}},
+        {"", "http://s.test/", {{"HTTP_PROXY", "x.test:1"}}, "", std::nullopt},
+        {"",
+         "http://s.test/",
+         {{"HTTP_PROXY", "x.test:1"}, {"ALL_PROXY", "socks5://a.test:9"}},
+         "ALL_PROXY",
+         ProxySetting{"socks5://a.test:9", "", ""}},
+        {"",
+         "https://shop.S.test/x",
+         {{"https_proxy", "x.test:1"}, {"no_proxy", "a.test, .s.test"}},
+         "",
+         std::nullopt},
+        {"",
+         "https://nots.test/",
+         {{"https_proxy", "x.test:1"}, {"NO_PROXY", "s.test"}},
+         "https_proxy",
+         ProxySetting{"http://x.test:1", "", ""}},
+        {"", "https://s.test/", {{"https_proxy", "x.test:1"}, {"no_proxy", " * "}}, "", std::nullopt},
+        {"", "https://[::1]:8/", {{"https_proxy", "x.test:1"}, {"no_proxy", "::1"}}, "", std::nullopt},
+        {"", "https://s.test/", {{"https_proxy", "gopher://x.test"}}, "https_proxy", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.configured + " | " + c.url);
+        const ProxyChoice choice = chooseProxy(c.configured, c.url, [&](const char* name) {
+            auto it = c.environment.find(name);
+            return it == c.environment.end() ? std::nullopt : std::optional<std::string>(it->second);
+        });
+        const ProxySource source = !c.configured.empty() ? ProxySource::Setting
+                                   : c.variable.empty()  ? ProxySource::None
+                                                         : ProxySource::Environment;
+        EXPECT_EQ(choice.source, source);
+        EXPECT_EQ(choice.variable, c.variable);
+        EXPECT_EQ(choice.proxy, c.proxy);
+        EXPECT_EQ(choice.usable(), source == ProxySource::None || c.proxy.has_value());
+    }
+}
+
+} // namespace
