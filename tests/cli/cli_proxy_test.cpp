@@ -92,7 +92,7 @@ TEST(CliProxy, WalkGoesThroughTheNamedProxyWithItsCredentials)
 
         const std::vector<std::string> walk = walkLines(run.err);
         ASSERT_FALSE(walk.empty()) << "status " << run.status << ": " << run.err;
-        const std::string named = "搜索线程：经代理访问：http://zorvane:***@" + origin;
+        const std::string named = "搜索线程：经代理访问：http://***@" + origin;
         if (c.given == Given::Bypassed)
             EXPECT_EQ(walk.front(), "搜索线程：(1页)正在搜索...");
         else
@@ -107,6 +107,22 @@ TEST(CliProxy, WalkGoesThroughTheNamedProxyWithItsCredentials)
         // The proxy's log names each tunnel it was asked for.
         const bool tunnelled = proxy.log().find("CONNECT " + shop.searchHost()) != std::string::npos;
         EXPECT_EQ(tunnelled, c.given != Given::Bypassed) << proxy.log();
+    }
+}
+
+// A proxy address refused or named in the log never shows its user
+// information, a token alone included.
+TEST(CliProxy, RefusedProxyAddressHidesItsUserInformation)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"ftp://T0KEN@p.test:21", "ftp://***@p.test:21"},
+        {"http://user:T0KEN@p.test:3128/path", "http://***@p.test:3128/path"},
+    };
+    for (const auto& [proxy, shown] : cases) {
+        const CliRun run = runCli({"search", "--proxy", proxy, "https://search.jd.com/Search?keyword=x"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(shown), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("T0KEN"), std::string::npos) << run.err;
     }
 }
 

@@ -54,6 +54,42 @@ TEST(ProxySetting, ChoiceFollowsTheSettingThenTheEnvironment)
         {"", "https://s.test/", {{"https_proxy", "x.test:1"}, {"no_proxy", " * "}}, "", std::nullopt},
         {"", "https://[::1]:8/", {{"https_proxy", "x.test:1"}, {"no_proxy", "::1"}}, "", std::nullopt},
         {"", "https://s.test/", {{"https_proxy", "gopher://x.test"}}, "https_proxy", std::nullopt},
+        // As libcurl matches: IP addresses whole or by CIDR range, names by domain.
+        {"",
+         "https://10.1.2.3/",
+         {{"https_proxy", "x.test:1"}, {"no_proxy", "10.0.0.0/8"}},
+         "",
+         std::nullopt},
+        {"",
+         "https://[fd00::5]/",
+         {{"https_proxy", "x.test:1"}, {"no_proxy", "fd00::/16"}},
+         "",
+         std::nullopt},
+        {"",
+         "https://127.0.0.1/",
+         {{"https_proxy", "x.test:1"}, {"no_proxy", "a.test\t127.0.0.1"}},
+         "",
+         std::nullopt},
+        {"",
+         "https://shop.s.test./",
+         {{"https_proxy", "x.test:1"}, {"no_proxy", "s.test"}},
+         "",
+         std::nullopt},
+        {"",
+         "https://10.1.2.3/",
+         {{"https_proxy", "x.test:1"}, {"no_proxy", "2.3,.1.2.3,10.1.2.4/30,10.1.2.3/33"}},
+         "https_proxy",
+         ProxySetting{"http://x.test:1", "", ""}},
+        {"",
+         "https://[::1]/",
+         {{"https_proxy", "x.test:1"}, {"no_proxy", "1,::2,127.0.0.1"}},
+         "https_proxy",
+         ProxySetting{"http://x.test:1", "", ""}},
+        {"",
+         "https://192.168.1.10/",
+         {{"https_proxy", "x.test:1"}, {"no_proxy", "192.168.1.1,localhost"}},
+         "https_proxy",
+         ProxySetting{"http://x.test:1", "", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.configured + " | " + c.url);
@@ -69,6 +105,20 @@ TEST(ProxySetting, ChoiceFollowsTheSettingThenTheEnvironment)
         EXPECT_EQ(choice.proxy, c.proxy);
         EXPECT_EQ(choice.usable(), source == ProxySource::None || c.proxy.has_value());
     }
+}
+
+TEST(ProxySetting, UserInformationIsNeverShown)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"http://TOKEN@p.test:3128", "http://***@p.test:3128"},
+        {"http://user:pass@p.test:3128/", "http://***@p.test:3128/"},
+        {"TOKEN@p.test:3128", "***@p.test:3128"},
+        {"ftp://a:b@c@p.test", "ftp://***@p.test"},
+        {"TOKEN@p.test/x://y", "***@p.test/x://y"},
+        {"http://p.test:3128", "http://p.test:3128"},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(hidePassword(text), shown) << text;
 }
 
 } // namespace
