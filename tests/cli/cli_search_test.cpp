@@ -339,6 +339,34 @@ TEST_F(CliSearch, CouponAndLoginPagesEndTheWalkWithTheirOwnStatus)
     }
 }
 
+TEST_F(CliSearch, FailuresThatRetryingCannotMendEndTheWalkWithStatusSeven)
+{
+    openShop();
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> args;
+        std::string note; // standard error's only line under --quiet starts so
+    } cases[] = {
+        // The system store does not know the test CA.
+        {"untrusted certificate",
+         {"search", "-i", "0", "-q", "-o", "-", shop->firstPageUrl()},
+         "zorvane-cli: ended, asking again cannot mend this: 证书无效：SSL certificate problem: "},
+        {"unusable proxy address",
+         searchArgs({"-q", "-o", "-", "--config", writeConfig("代理=ftp://user:pw@127.0.0.1:1\r\n")}),
+         "zorvane-cli: ended, asking again cannot mend this: 代理地址无法使用：ftp://user:***@127.0.0.1:1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Without --retries: before, each was asked again for ever.
+        const CliRun run = runCli(c.args);
+        EXPECT_EQ(run.status, 7) << run.err;
+        ASSERT_EQ(linesOf(run.err).size(), 1u) << run.err;
+        EXPECT_TRUE(startsWith(run.err, c.note)) << run.err;
+        EXPECT_TRUE(shop->requests().empty());
+    }
+}
+
 TEST_F(CliSearch, SearchHostOptionOverridesTheSettingsFile)
 {
     openShop();
