@@ -339,6 +339,34 @@ TEST_F(CliSearch, CouponAndLoginPagesEndTheWalkWithTheirOwnStatus)
     }
 }
 
+TEST_F(CliSearch, FailuresThatRetryingCannotMendEndTheWalkWithStatusSeven)
+{
+    openShop();
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> args;
+        std::string note; // standard error's only line under --quiet starts so
+    } cases[] = {
+        // The system store does not know the test CA.
+        {"untrusted certificate",
+         {"search", "-i", "0", "-q", "-o", "-", shop->firstPageUrl()},
+         "zorvane-cli: ended, asking again cannot mend this: 证书无效：SSL certificate problem: "},
+        {"unusable proxy address",
+         searchArgs({"-q", "-o", "-", "--config", writeConfig("代理=ftp://user:pw@127.0.0.1:1\r\n")}),
+         "zorvane-cli: ended, asking again cannot mend this: 代理地址无法使用：ftp://user:***@127.0.0.1:1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Without --retries: before, each was asked again for ever.
+        const CliRun run = runCli(c.args);
+        EXPECT_EQ(run.status, 7) << run.err;
+        ASSERT_EQ(linesOf(run.err).size(), 1u) << run.err;
+        EXPECT_TRUE(startsWith(run.err, c.note)) << run.err;
+        EXPECT_TRUE(shop->requests().empty());
+    }
+}
+
 TEST_F(CliSearch, SearchHostOptionOverridesTheSettingsFile)
 {
     openShop();
@@ -428,14 +456,40 @@ TEST_F(CliSearch, SecondCtrlCEndsAtOnceWithoutWriting)
     ASSERT_TRUE(process.started());
     waitForRequests(1);
     process.sendSignal(SIGINT);
-    // The second must come after the first was taken, or the two are one.
+    // The second must come after the first was taken, or the two are one,
+    // and a second after it, or it is the same request again.
     while (process.errSoFar().find("正在停止。。。") == std::string::npos)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     process.sendSignal(SIGINT);
     const CliRun run = process.wait();
     EXPECT_EQ(run.status, 130) << run.err;
     EXPECT_FALSE(std::filesystem::exists(csvPath));
     EXPECT_EQ(linesOf(run.err).back(), "zorvane-cli: interrupted again, ending at once");
+}
+
+// coreutils' timeout signals the child, then its whole group: the same
+// signal twice within a second is one request, and the goods are written.
+TEST_F(CliSearch, TheSameSignalTwiceAtOnceIsOneRequest)
+{
+    for (auto [signal, status] : {std::pair{SIGTERM, 143}, {SIGINT, 130}, {SIGHUP, 129}}) {
+        SCOPED_TRACE(strsignal(signal));
+        // The second comes while the first page is still being finished.
+        FixtureShopOptions options;
+        options.delay = std::chrono::seconds(2);
+        openShop(options);
+        const std::string csvPath = dir.file("goods.csv");
+        CliProcess process(searchArgs({"-o", csvPath}));
+        ASSERT_TRUE(process.started());
+        waitForRequests(1);
+        process.sendSignal(signal);
+        while (process.errSoFar().find("正在停止。。。") == std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        process.sendSignal(signal);
+        const CliRun run = process.wait();
+        EXPECT_EQ(run.status, status) << run.err;
+        EXPECT_EQ(readFileBytes(csvPath), expectedCsv({{1, 1}, {1, 2}})) << run.err;
+    }
 }
 
 TEST_F(CliSearch, UnwritableOutputExitsOne)
