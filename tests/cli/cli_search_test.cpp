@@ -354,7 +354,7 @@ TEST_F(CliSearch, FailuresThatRetryingCannotMendEndTheWalkWithStatusSeven)
          "zorvane-cli: ended, asking again cannot mend this: 证书无效：SSL certificate problem: "},
         {"unusable proxy address",
          searchArgs({"-q", "-o", "-", "--config", writeConfig("代理=ftp://user:pw@127.0.0.1:1\r\n")}),
-         "zorvane-cli: ended, asking again cannot mend this: 代理地址无法使用：ftp://user:***@127.0.0.1:1"},
+         "zorvane-cli: ended, asking again cannot mend this: 代理地址无法使用：ftp://***@127.0.0.1:1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
